@@ -1,0 +1,237 @@
+// The customs side on a PostgreSQL server: the statement translation, the
+// recordset types, several operators at once and a server that goes away.
+// Tests that need the server run when the test run has started one.
+#include "Entorno.h"
+
+#include "platform/AppError.h"
+#include "platform/Postgres.h"
+#include "tools/generador.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(TraduccionServidor, LoQueElServidorRecibe) {
+    const std::pair<const char*, const char*> casos[] = {
+        // Bracketed names as quoted identifiers, texts untouched.
+        {"select [001],[002] from ncm where [001] = '[x]'", "select \"001\",\"002\" from ncm where \"001\" = '[x]'"},
+        // "+" joining texts as "||", arithmetic left alone.
+        {"select [001]+ '.' +[002] + [003] as ncm from ncm", "select \"001\"|| '.' ||\"002\" || \"003\" as ncm from ncm"},
+        {"select cantidad + 1 from subitems", "select cantidad + 1 from subitems"},
+        // top N as limit N; left() as the function the server gets from init-servidor.
+        {"select top 1 ncm from ncm order by 1", "select ncm from ncm order by 1 limit 1"},
+        {"select left(sufijo,2) as a from sufidos", "select vb_left(sufijo,2) as a from sufidos"},
+        // mid and the three-argument instr exist on the server under their own names.
+        {"select mid(dit,6,4), instr(1, x, 'a') from t", "select mid(dit,6,4), instr(1, x, 'a') from t"},
+        // The word index of the file: the same query text through a function over ncm.
+        {"select ncm.[001] from ncm_texto join ncm on ncm.rowid = ncm_texto.rowid where ncm_texto match '\"o''b\"*' "
+         "order by ncm.[001]",
+         "select ncm.\"001\" from ncm where ncm_coincide(ncm.\"010\", ncm.\"004\", '\"o''b\"*') order by ncm.\"001\""},
+    };
+    for (const auto& [entra, sale] : casos)
+        EXPECT_EQ(Postgres::Gestor::TraducirSql(entra), sale) << entra;
+}
+
+TEST(TraduccionServidor, ElServidorEnLosMensajesSinContrasena) {
+    EXPECT_EQ(Postgres::Gestor::DescribirServidor("host=db.oficina port=5433 dbname=aduana user=ana password=secreta"),
+              "db.oficina:5433/aduana");
+    EXPECT_EQ(Postgres::Gestor::DescribirServidor("postgresql://ana:secreta@db.oficina:5433/aduana"),
+              "db.oficina:5433/aduana");
+    EXPECT_TRUE(Postgres::Gestor::LlevaContrasena("postgresql://ana:secreta@db.oficina/aduana"));
+    EXPECT_TRUE(Postgres::Gestor::LlevaContrasena("host=x password=y"));
+    EXPECT_FALSE(Postgres::Gestor::LlevaContrasena("host=x dbname=y user=z"));
+    // A server that does not answer: an error naming it, never the password.
+    Postgres::Gestor g("host=127.0.0.1 port=1 dbname=aduana user=ana password=secreta connect_timeout=2");
+    try {
+        g.Conectar();
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_NE(e.Description.find("127.0.0.1:1/aduana"), std::string::npos) << e.Description;
+        EXPECT_EQ(e.Description.find("secreta"), std::string::npos) << e.Description;
+    }
+}
+
+#define SOLO_SERVIDOR()                                                                                                \
+    do {                                                                                                               \
+        if (!EnServidor())                                                                                             \
+            GTEST_SKIP() << "sin servidor de prueba";                                                                  \
+    } while (0)
+
+TEST(Servidor, LosValoresConservanSuTipo) {
+    SOLO_SERVIDOR();
+    EntornoPrueba e;
+    e.EnAduana("insert into ncm ([001],[002],[003],[010]) values ('8703.23.10','100','a', null)");
+    e.EnAduana("insert into subitems (interno, idext, Cantidad) values ('7', 3, 2.5)");
+    Recordset rs = e.FilasAduana("select [001], [003], [010], idext, Cantidad, count(*) as n from ncm, subitems "
+                                 "group by [001], [003], [010], idext, Cantidad");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields("001").Texto(), "8703.23.10");
+    EXPECT_TRUE(rs.Fields("010").EsNulo());
+    EXPECT_EQ(rs.Fields("idext").tipo(), Valor::Tipo::Entero);
+    EXPECT_EQ(rs.Fields("Cantidad").tipo(), Valor::Tipo::Real);
+    EXPECT_EQ(rs.Fields("n").tipo(), Valor::Tipo::Entero);
+    // Case-insensitive codes, as in the file: "A" finds "a".
+    EXPECT_EQ(e.ValorAduana("select count(*) from ncm where [003] = 'A' and [001] like '8703%'"), "1");
+    // The functions init-servidor creates, with the file's rules.
+    EXPECT_EQ(e.ValorAduana("select mid('8703.23.10', 6, 2) || left('ABC', 2) || instr(1, 'xAbc', 'b')"), "23AB3");
+    EXPECT_THROW(e.ValorAduana("select mid('abc', 0, 1)"), AppError);
+    EXPECT_EQ(e.Aduana().Ejecutar("update subitems set Cantidad = 3 where interno = '7'"), 1);
+}
+
+TEST(Servidor, CaidaDentroDeLaTransaccionNoDejaNada) {
+    SOLO_SERVIDOR();
+    EntornoPrueba e;
+    Conexion& c = e.Aduana();
+    c.ComenzarTransaccion();
+    c.Ejecutar("insert into caratula (interno) values ('900')");
+    std::string pid = e.ValorAduana("select pg_backend_pid()");
+    {
+        Postgres::Gestor otra(e.Conninfo);
+        otra.Conectar();
+        otra.Ejecutar("select pg_terminate_backend(" + pid + ")");
+    }
+    try {
+        c.Ejecutar("insert into caratula (interno) values ('901')");
+        FAIL();
+    } catch (const AppError& x) {
+        EXPECT_NE(x.Description.find("servidor"), std::string::npos) << x.Description;
+    }
+    // Nothing runs on a new connection until the run has undone its transaction.
+    EXPECT_THROW(c.Ejecutar("insert into caratula (interno) values ('902')"), AppError);
+    EXPECT_EQ(c.DeshacerOReconectar(), "");
+    EXPECT_EQ(e.ValorAduana("select count(*) from caratula"), "0");
+}
+
+// velmarion-cli in a home of its own, as a workstation runs it.
+int Cli(const fs::path& home, const std::string& args, std::string& out) {
+    std::string cmd = std::string(VELMARION_CLI) + " --home '" + home.string() + "' --settings '" +
+                      (home / "ajustes.ini").string() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    int rc = pclose(p);
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A server home with the demo data, a second workstation pointing at the same
+// database, and a shipment file per interno.
+struct Oficina {
+    EntornoPrueba e;
+    fs::path Segunda;
+    Oficina() {
+        std::string out;
+        EXPECT_EQ(Cli(e.Home, "init-servidor \"" + e.Conninfo + "\" --demo --force", out), 0) << out;
+        Segunda = e.Home / "segunda";
+        fs::create_directories(Segunda / "db");
+        // The work database with its write-ahead log: the relations may still be there.
+        for (const char* f : {"db/Dantremos.db", "db/Dantremos.db-wal", "db/entidades.ini", "ajustes.ini"})
+            if (fs::exists(e.Home / f))
+                fs::copy_file(e.Home / f, Segunda / f);
+    }
+    fs::path Envio(const std::string& interno, uint64_t semilla) {
+        OpcionesGenerador o;
+        o.Cabeceras = 6;
+        o.DetallesPorCabecera = 2;
+        o.Interno = interno;
+        o.Semilla = semilla;
+        o.CarpetaDatos = CarpetaDatosFuente();
+        fs::path p = e.Home / ("envio-" + interno + ".txt");
+        std::ofstream f(p, std::ios::binary);
+        GenerarEnvio(f, o);
+        return p;
+    }
+    std::string Valor(const std::string& sql) { return e.ValorAduana(sql); }
+};
+
+TEST(Servidor, DosOperadoresConInternosDistintosAterrizanAmbos) {
+    SOLO_SERVIDOR();
+    Oficina o;
+    fs::path a = o.Envio("801", 3), b = o.Envio("802", 4);
+    std::string outA, outB;
+    auto ra = std::async(std::launch::async, [&] { return Cli(o.e.Home, "run \"801|" + a.string() + "\"", outA); });
+    auto rb = std::async(std::launch::async, [&] { return Cli(o.Segunda, "run \"802|" + b.string() + "\"", outB); });
+    EXPECT_EQ(ra.get(), 0) << outA;
+    EXPECT_EQ(rb.get(), 0) << outB;
+    for (const char* interno : {"801", "802"}) {
+        std::string i = interno;
+        EXPECT_EQ(o.Valor("select count(*) from caratula where interno = '" + i + "'"), "1") << i;
+        EXPECT_EQ(o.Valor("select count(*) from subitems where interno = '" + i + "'"), "6") << i;
+        EXPECT_EQ(o.Valor("select count(*) - count(distinct idext) from subitems where interno = '" + i + "'"), "0");
+    }
+    EXPECT_EQ(o.Valor("select count(*) from (select INTERNO, ORIGEN, id from DESPACHO_RESUMEN group by INTERNO, "
+                      "ORIGEN, id having count(*) > 1) t"),
+              "0");
+    // The catalog got each new article once, whichever run added it.
+    EXPECT_EQ(o.Valor("select count(*) from (select idcatalogo, idarticulo from catarticulos group by idcatalogo, "
+                      "idarticulo having count(*) > 1) t"),
+              "0");
+}
+
+TEST(Servidor, ElMismoInternoPorDosALaVezDejaUnaDeclaracionEntera) {
+    SOLO_SERVIDOR();
+    Oficina o;
+    fs::path a = o.Envio("803", 5);
+    std::string outA, outB;
+    auto ra = std::async(std::launch::async, [&] { return Cli(o.e.Home, "run \"803|" + a.string() + "\"", outA); });
+    auto rb = std::async(std::launch::async, [&] { return Cli(o.Segunda, "run \"803|" + a.string() + "\"", outB); });
+    int ca = ra.get(), cb = rb.get();
+    // One lands; the other is told: either it found the declaration whole
+    // and was asked about replacing it (No), or it saw it land meanwhile.
+    EXPECT_EQ(ca + cb, 1) << outA << "\n----\n" << outB;
+    const std::string& otra = ca ? outA : outB;
+    EXPECT_TRUE(otra.find("Desea reemplazarlo?\n-> No") != std::string::npos ||
+                otra.find("Otra ejecución transfirió el interno 803") != std::string::npos)
+        << otra;
+    EXPECT_EQ(o.Valor("select count(*) from caratula where interno = '803'"), "1");
+    EXPECT_EQ(o.Valor("select count(*) from subitems where interno = '803'"), "6");
+    EXPECT_EQ(o.Valor("select count(*) from DESPACHO_RESUMEN where INTERNO = '803'"), "1");
+}
+
+// The customs-side rows of an interno, without the moment it was written.
+std::string Declaracion(const fs::path& home, const std::string& interno) {
+    std::string out;
+    Cli(home, "stats " + interno, out);
+    return out;
+}
+
+TEST(Servidor, ElEnvioDeLaDemostracionDaLoMismoEnArchivoYEnServidor) {
+    SOLO_SERVIDOR();
+    Oficina o;
+    fs::path envio = o.Envio("1001", 7);
+    fs::path archivo = o.e.Home / "archivo";
+    fs::create_directories(archivo);
+    std::string out, outServidor, outArchivo;
+    ASSERT_EQ(Cli(archivo, "init --demo", out), 0) << out;
+    EXPECT_EQ(Cli(o.e.Home, "run \"1001|" + envio.string() + "\"", outServidor), 0) << outServidor;
+    EXPECT_EQ(Cli(archivo, "run \"1001|" + envio.string() + "\"", outArchivo), 0) << outArchivo;
+    EXPECT_EQ(outServidor, outArchivo);
+    EXPECT_EQ(Declaracion(o.e.Home, "1001"), Declaracion(archivo, "1001"));
+    // The rows written on each side, column by column.
+    Almacor::Gestor a;
+    a.CadenaConexion("Provider=SQLite;Data Source=" + (archivo / "db" / "Corvex.db").string());
+    a.Conectar();
+    for (const char* sql : {"select idarticulo, ncm, sufijos, Cantidad, fob, idext from subitems order by idext",
+                            "select idreg, idext, dit, cantidad from descargas order by idext, idreg",
+                            "select ORIGEN, id, CAMPO, Valor from DESPACHO_RESUMEN order by id",
+                            "select idarticulo, ncm, preciounitario from catarticulos order by idcatalogo, idarticulo"}) {
+        Recordset s = o.e.FilasAduana(sql), f;
+        a.Sql(sql);
+        a.CrearRs(f);
+        ASSERT_EQ(s.RecordCount(), f.RecordCount()) << sql;
+        for (; !s.Eof(); s.MoveNext(), f.MoveNext())
+            for (size_t i = 0; i < s.Columnas().size(); ++i)
+                EXPECT_EQ(s.Fields(i).Texto(), f.Fields(i).Texto()) << sql << " columna " << i;
+    }
+}
+
+} // namespace
